@@ -12,6 +12,7 @@
 
 #include "mqtt/discovery.h"
 #include "params/param_names.h"
+#include "support/cli_run.h"
 #include "support/frame_capture.h"
 #include "support/http_client.h"
 #include "support/mqtt_broker.h"
@@ -313,6 +314,32 @@ TEST_F(ServeMqtt, TwoBoxesAreTwoDevicesAndEachTakesItsOwnCommands) {
   wb.window.SetParam(Param::MusicMaster, 22);
   EXPECT_EQ(edits("a"), wa.frames());
   EXPECT_EQ(edits("b"), wb.frames());
+}
+
+TEST(ServeMqttUsage, RefusesWhatCannotWorkBeforeTouchingTheBox) {
+  const fs::path missing = fs::path(::testing::TempDir()) / "no-such-password-file";
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {{"--mqtt", "mqtt://ha:secret@127.0.0.1"}, "AX7_MQTT_PASSWORD"},
+      {{"--no-http"}, "--no-http needs --mqtt"},
+      {{"--mqtt", "mqtt://127.0.0.1", "--no-http", "--listen", ":0"}, "exclude each other"},
+      {{"--mqtt-prefix", "x"}, "--mqtt-prefix needs --mqtt"},
+      {{"--mqtt", "mqtt://127.0.0.1", "--mqtt-ca", "ca.pem"}, "needs an mqtts://"},
+      {{"--mqtt", "mqtt://127.0.0.1", "--mqtt-prefix", "a/#"}, "--mqtt-prefix"},
+      {{"--mqtt", "mqtt://127.0.0.1", "--mqtt-password-file", "f"}, "needs a user name"},
+      {{"--mqtt", "mqtt://u@127.0.0.1", "--mqtt-password-file", missing.string()}, "cannot read"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--device", "sim", "serve"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test::CliRun r = test::ax7ctl(args);
+    SCOPED_TRACE(r.err);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+  }
 }
 
 }  // namespace
