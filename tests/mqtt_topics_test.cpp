@@ -12,6 +12,7 @@ namespace ax7::mqtt {
 namespace {
 
 TEST(BrokerUrl, TakesHostPortAndUserButNeverAPassword) {
+  using P = UrlProblem;
   struct Case {
     std::string text;
     bool ok;
@@ -19,29 +20,38 @@ TEST(BrokerUrl, TakesHostPortAndUserButNeverAPassword) {
     std::string host, user;
     int port;
     std::string error;  // a part of the reason
+    P problem;
   };
   const std::vector<Case> cases = {
-      {"mqtt://broker.lan", true, false, "broker.lan", "", 1883, ""},
-      {"mqtts://broker.lan", true, true, "broker.lan", "", 8883, ""},
-      {"mqtt://ha@10.0.0.2:1884/", true, false, "10.0.0.2", "ha", 1884, ""},
-      {"mqtt://[::1]:1999", true, false, "::1", "", 1999, ""},
-      {"mqtt://ha:secret@broker", false, false, "", "", 0, "AX7_MQTT_PASSWORD"},
-      {"http://broker", false, false, "", "", 0, "mqtt://"},
-      {"mqtt://", false, false, "", "", 0, "no host"},
-      {"mqtt://broker:0", false, false, "", "", 0, "1..65535"},
-      {"mqtt://broker:70000", false, false, "", "", 0, "1..65535"},
-      {"mqtt://broker:", false, false, "", "", 0, "no port"},
-      {"mqtt://broker/topic", false, false, "", "", 0, "no path"},
-      {"mqtt://[::1", false, false, "", "", 0, "']'"},
-      {"mqtt://@broker", false, false, "", "", 0, "empty user"},
+      {"mqtt://broker.lan", true, false, "broker.lan", "", 1883, "", P::None},
+      {"mqtts://broker.lan", true, true, "broker.lan", "", 8883, "", P::None},
+      {"mqtt://ha@10.0.0.2:1884/", true, false, "10.0.0.2", "ha", 1884, "", P::None},
+      {"mqtt://[::1]:1999", true, false, "::1", "", 1999, "", P::None},
+      {"mqtt://ha:secret@broker", false, false, "", "", 0, "AX7_MQTT_PASSWORD", P::Password},
+      // Also when something else is wrong too: no reason may repeat the password.
+      {"mqtt://ha:secret@broker/x", false, false, "", "", 0, "AX7_MQTT_PASSWORD", P::Password},
+      {"mqtt://ha:secret@broker:99999", false, false, "", "", 0, "AX7_MQTT_PASSWORD", P::Password},
+      {"http://broker", false, false, "", "", 0, "mqtt://", P::Scheme},
+      {"MQTT://broker", false, false, "", "", 0, "mqtt://", P::Scheme},
+      {"mqtt://", false, false, "", "", 0, "no host", P::Other},
+      {"mqtt://broker:0", false, false, "", "", 0, "1..65535", P::Other},
+      {"mqtt://broker:70000", false, false, "", "", 0, "1..65535", P::Other},
+      {"mqtt://broker:", false, false, "", "", 0, "no port", P::Other},
+      {"mqtt://broker/topic", false, false, "", "", 0, "no path", P::Other},
+      {"mqtt://broker:1/a@b", false, false, "", "", 0, "no path", P::Other},
+      {"mqtt://[::1", false, false, "", "", 0, "']'", P::Other},
+      {"mqtt://@broker", false, false, "", "", 0, "empty user", P::Other},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     BrokerUrl url;
     std::string error;
-    ASSERT_EQ(ParseBrokerUrl(c.text, &url, &error), c.ok) << error;
+    P problem = P::None;
+    ASSERT_EQ(ParseBrokerUrl(c.text, &url, &error, &problem), c.ok) << error;
+    EXPECT_EQ(problem, c.problem);
     if (!c.ok) {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(error.find("secret"), std::string::npos) << error;
       continue;
     }
     EXPECT_EQ(url.tls, c.tls);
